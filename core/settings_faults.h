@@ -40,10 +40,25 @@ struct SettingsFault {
 /// Every fault, in the order of the kinds and then of the lines.
 [[nodiscard]] std::vector<SettingsFault> settingsFaults(std::string_view bytes);
 
-/// What is wrong with the value of server=.
-enum class AddressFault { none, empty, noScheme, oddCharacters, sample };
+/// Why the value of `server` or `site` is no address that every player's launcher can use.
+enum class AddressFault {
+  none,
+  empty,
+  noScheme,       ///< neither http:// nor https://, or nothing after it
+  oddCharacters,  ///< a blank, or a character outside of ASCII
+  userName,       ///< https://user:secret@race.org
+  ipv6,           ///< https://[::1]
+  badPort,        ///< something other than 1 to 65535 after the colon
+  noName,         ///< https://:8080
+  longName,       ///< more than 255 characters
+  hasQuery,       ///< ?, # or a backslash
+  sample,         ///< the sample's address
+};
 
-/// Judges an address as far as a player can: a package's are checked more closely.
+/// Judges an address, the first fault in that order:
+///
+///     https://race.example.org:8443/week   none
+///     https://xn--fiq228c.example.org      none; with 名字 in it oddCharacters
 [[nodiscard]] AddressFault addressFault(std::string_view address);
 
 /// One line of a launcher.ini as an editor counts them.
