@@ -16,7 +16,8 @@ TEST(AddressFault, namesPortsAndPathsAreFine) {
   for (const char* address :
        {"https://race.test", "http://race.test:8080", "https://race.test/week/a/",
         "https://10.0.0.1", "https://xn--fiq228c.test", "https://race.test:1",
-        "https://race.test:65535/", "https://race.test/a:b@c[d]", "https://race.example.org"}) {
+        "https://race.test:65535/", "https://race.test/a:b@c[d]", "https://race.example.org",
+        "http://a", "http://race.test/!~"}) {
     EXPECT_EQ(addressFault(address), Fault::none) << address;
   }
 }
@@ -29,10 +30,16 @@ TEST(AddressFault, eachFaultIsNamed) {
       {"HTTPS://race.test", Fault::noScheme},
       {"ftp://race.test", Fault::noScheme},
       {"https://", Fault::noScheme},
+      {"http:/race.test", Fault::noScheme},
+      {"http:///week", Fault::noScheme},
       {"https:///week", Fault::noScheme},
+      {"https://?a", Fault::noScheme},
+      {"https://#a", Fault::noScheme},
       {"https://周赛.test", Fault::oddCharacters},
       {"https://race.test/my week", Fault::oddCharacters},
       {"https://race.test/\t", Fault::oddCharacters},
+      {"https://race.test/\x7F", Fault::oddCharacters},
+      {"http://ra ce.test", Fault::oddCharacters},
       {"https://runner:secret@race.test", Fault::userName},
       {"https://runner@race.test:x", Fault::userName},
       {"https://[::1]:8080", Fault::ipv6},
@@ -50,6 +57,10 @@ TEST(AddressFault, eachFaultIsNamed) {
       {"https://race.test?week=1", Fault::hasQuery},
       {"https://race.test#top", Fault::hasQuery},
       {"https://race.test\\week", Fault::hasQuery},
+      {"https://race.example?a", Fault::hasQuery},
+      {"https://race.example#a", Fault::hasQuery},
+      {"https://.example", Fault::sample},
+      {"http://kov-race.example/a", Fault::sample},
       {"https://kov-race.example", Fault::sample},
       {"https://kov-race.example:8443/week", Fault::sample},
   };
